@@ -1,0 +1,39 @@
+// ttyrate: set a serial line to any speed, then test the link until "X".
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include "link_test.h"
+#include "port_speed.h"
+#include "speed_arg.h"
+
+int
+main(int argc, char *argv[])
+{
+	// execve(2) may be handed an empty argument vector.
+	const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "ttyrate";
+	int fd;
+
+	if (argc != 3) {
+		printf("%s device speed\n\nSet speed for a serial device.\n"
+		    "For instance:\n    %s /dev/ttyUSB0 250000\n", name, name);
+		return -1;
+	}
+
+	// Blocking, and the port may become the controlling terminal.
+	fd = open(argv[1], O_RDWR);
+	if (fd < 0) {
+		perror(argv[1]);
+		return 1;
+	}
+
+	// The outcome is reported inside; the test runs either way.
+	(void)set_port_speed(fd, parse_speed(argv[2]));
+
+	// No signal handlers are installed, so nothing cuts it short.
+	(void)sleep(2);
+
+	// The descriptor is released at exit; the new speed stays in force.
+	return run_link_test(fd);
+}

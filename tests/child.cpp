@@ -1,0 +1,168 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "child.h"
+#include "pty.h"
+
+static void
+make_pipe(int fds[2])
+{
+	if (pipe2(fds, O_CLOEXEC) != 0)
+		throw std::runtime_error("pipe2 failed");
+}
+
+// Appends whatever fd holds now without blocking.
+static void
+slurp(int fd, std::string &into)
+{
+	char buf[4096];
+	while (fd >= 0 && wait_readable(fd, 0)) {
+		ssize_t n = read(fd, buf, sizeof buf);
+		if (n <= 0)
+			break;
+		into.append(buf, static_cast<size_t>(n));
+	}
+}
+
+Child::Child(const std::string &binary, const std::vector<std::string> &argv,
+    bool gated, const std::function<void()> &setup)
+{
+	int o[2], e[2], l[2], g[2];
+	make_pipe(o);
+	make_pipe(e);
+	make_pipe(l);
+	make_pipe(g);
+	std::vector<char *> args;
+	for (const std::string &a : argv)
+		args.push_back(const_cast<char *>(a.c_str()));
+	args.push_back(nullptr);
+
+	pid = fork();
+	if (pid < 0)
+		throw std::runtime_error("fork failed");
+	if (pid == 0) {
+		if (dup2(o[1], 1) < 0 || dup2(e[1], 2) < 0 ||
+		    dup2(l[1], 3) < 0 || dup2(g[0], 4) < 0)
+			_exit(120);
+		setenv("TTYRATE_SLEEP_LOG", "1", 1);
+		if (gated)
+			setenv("TTYRATE_SLEEP_GATE", "1", 1);
+		else
+			unsetenv("TTYRATE_SLEEP_GATE");
+		if (setup)
+			setup();
+		execv(binary.c_str(), args.data());
+		_exit(127);
+	}
+	close(o[1]);
+	close(e[1]);
+	close(l[1]);
+	close(g[0]);
+	out = o[0];
+	err = e[0];
+	log = l[0];
+	gate = g[1];
+}
+
+Child::~Child()
+{
+	if (pid > 0 && status < 0) {
+		kill(pid, SIGKILL);
+		waitpid(pid, nullptr, 0);
+	}
+	for (int fd : {out, err, log, gate})
+		if (fd >= 0)
+			close(fd);
+}
+
+void
+Child::collect()
+{
+	slurp(out, out_text);
+	slurp(err, err_text);
+	slurp(log, log_text);
+}
+
+int
+Child::next_pause(int timeout_ms)
+{
+	// A log at end of file reads as ready at once, so count in steps.
+	for (int waited = 0; waited <= timeout_ms; waited += 10) {
+		collect();
+		size_t end = log_text.find('\n', log_seen);
+		if (end != std::string::npos) {
+			int seconds = atoi(log_text.c_str() + log_seen);
+			log_seen = end + 1;
+			return seconds;
+		}
+		wait_readable(log, 10);
+	}
+	return -1;
+}
+
+void
+Child::release()
+{
+	char go = 'g';
+	if (write(gate, &go, 1) != 1)
+		throw std::runtime_error("write to the pause gate failed");
+}
+
+int
+Child::wait(int timeout_ms)
+{
+	if (status >= 0)
+		return status;
+	int raw = 0;
+	pid_t done = 0;
+	for (int waited = 0; done == 0 && waited < timeout_ms; waited++) {
+		collect();
+		done = waitpid(pid, &raw, WNOHANG);
+		struct timespec ms = {0, 1000000};
+		if (done == 0)
+			nanosleep(&ms, nullptr);
+	}
+	if (done == 0) {
+		kill(pid, SIGKILL);
+		waitpid(pid, &raw, 0);
+	}
+	collect();
+	status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+	return status;
+}
+
+std::string
+Child::stdout_text()
+{
+	collect();
+	return out_text;
+}
+
+std::string
+Child::stderr_text()
+{
+	collect();
+	return err_text;
+}
+
+std::vector<int>
+Child::pauses()
+{
+	collect();
+	std::vector<int> all;
+	for (size_t at = 0; at < log_text.size();) {
+		size_t end = log_text.find('\n', at);
+		if (end == std::string::npos)
+			break;
+		all.push_back(atoi(log_text.c_str() + at));
+		at = end + 1;
+	}
+	return all;
+}

@@ -1,0 +1,29 @@
+// A pseudo-terminal pair: the test holds the master as the far end, the
+// tool opens the slave by its path.
+#ifndef PTY_H
+#define PTY_H
+
+#include <string>
+
+struct Pty {
+	int master = -1;
+	int slave = -1;		// kept open so the line keeps its settings
+	std::string path;
+
+	Pty();			// the line in raw mode without echo
+	~Pty();
+	Pty(const Pty &) = delete;
+	Pty &operator=(const Pty &) = delete;
+
+	void send(const std::string &bytes);
+	// What the tool sent: waits up to timeout_ms for `count` bytes.
+	std::string receive(size_t count, int timeout_ms);
+	// Everything the tool has sent so far.
+	std::string drain();
+	void hang_up();
+};
+
+// Waits up to timeout_ms for fd to turn readable; true when it did.
+bool wait_readable(int fd, int timeout_ms);
+
+#endif
