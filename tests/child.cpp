@@ -51,6 +51,13 @@ Child::Child(const std::string &binary, const std::vector<std::string> &argv,
 		if (dup2(o[1], 1) < 0 || dup2(e[1], 2) < 0 ||
 		    dup2(l[1], 3) < 0 || dup2(g[0], 4) < 0)
 			_exit(120);
+		// As a shell starts a foreground job: default actions and
+		// no signal blocked, whatever the test runner had.
+		sigset_t none;
+		sigemptyset(&none);
+		sigprocmask(SIG_SETMASK, &none, nullptr);
+		signal(SIGINT, SIG_DFL);
+		signal(SIGTERM, SIG_DFL);
 		setenv("TTYRATE_SLEEP_LOG", "1", 1);
 		if (gated)
 			setenv("TTYRATE_SLEEP_GATE", "1", 1);

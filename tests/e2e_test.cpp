@@ -13,31 +13,17 @@
 #include <vector>
 
 #include "child.h"
+#include "e2e.h"
 #include "pty.h"
 #include "tio2.h"
 
 namespace {
-
-const std::string TOOL = TTYRATE_BIN;
-const std::string FAST = TTYRATE_FAST_BIN;	// pauses take no time
-const std::string CHANGED = "Changed successfully.\n";
-const std::string START = "Test start\n";
 
 std::string
 usage(const std::string &name)
 {
 	return name + " device speed\n\nSet speed for a serial device.\n"
 	    "For instance:\n    " + name + " /dev/ttyUSB0 250000\n";
-}
-
-// The bytes of the cycle from its start: "0" up to 0x7f, then "0" again.
-std::string
-cycle(size_t count)
-{
-	std::string bytes;
-	for (size_t i = 0; i < count; i++)
-		bytes += static_cast<char>('0' + i % 80);
-	return bytes;
 }
 
 std::string
@@ -245,21 +231,6 @@ TEST(Settings, AllButTheSpeedStayAsTheyWere)
 }
 
 // ---- runs that go on: the test holds the tool at each pause -------------
-
-TEST(Runs, DevNullFailsTheSpeedStepAndTestsAllTheSame)
-{
-	Child tool(FAST, {"ttyrate", "/dev/null", "250000"}, true);
-	EXPECT_EQ(tool.next_pause(), 2);
-	EXPECT_EQ(tool.stderr_text(), "ioctl: Inappropriate ioctl for device\n");
-	EXPECT_EQ(tool.stdout_text(), "");
-	for (int pass = 1; pass <= 3; pass++) {
-		tool.release();
-		// /dev/null reads as end of file at once: the test goes on.
-		EXPECT_EQ(tool.next_pause(), 1) << "pass " << pass;
-	}
-	EXPECT_EQ(tool.stdout_text(), START);
-	EXPECT_EQ(tool.stderr_text(), "ioctl: Inappropriate ioctl for device\n");
-}
 
 // Standard output is a pipe here, fully buffered: each line must still
 // be there when it happens.
