@@ -11,13 +11,11 @@
 int
 main(int argc, char *argv[])
 {
-	// execve(2) may be handed an empty argument vector.
-	const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "ttyrate";
 	int fd;
 
 	if (argc != 3) {
 		printf("%s device speed\n\nSet speed for a serial device.\n"
-		    "For instance:\n    %s /dev/ttyUSB0 250000\n", name, name);
+		    "For instance:\n    %s /dev/ttyUSB0 250000\n", argv[0], argv[0]);
 		return -1;
 	}
 
