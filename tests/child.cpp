@@ -18,19 +18,6 @@ make_pipe(int fds[2])
 		throw std::runtime_error("pipe2 failed");
 }
 
-// Appends whatever fd holds now without blocking.
-static void
-slurp(int fd, std::string &into)
-{
-	char buf[4096];
-	while (fd >= 0 && wait_readable(fd, 0)) {
-		ssize_t n = read(fd, buf, sizeof buf);
-		if (n <= 0)
-			break;
-		into.append(buf, static_cast<size_t>(n));
-	}
-}
-
 Child::Child(const std::string &binary, const std::vector<std::string> &argv,
     bool gated, const std::function<void()> &setup)
 {
@@ -92,9 +79,9 @@ Child::~Child()
 void
 Child::collect()
 {
-	slurp(out, out_text);
-	slurp(err, err_text);
-	slurp(log, log_text);
+	out_text += read_ready(out);
+	err_text += read_ready(err);
+	log_text += read_ready(log);
 }
 
 int

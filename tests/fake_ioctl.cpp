@@ -4,6 +4,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "fake_ioctl.h"
 
 IoctlFake ioctl_fake;
@@ -30,10 +32,9 @@ ioctl(int fd, unsigned long request, ...) noexcept
 	if (!ioctl_fake.armed)
 		return static_cast<int>(syscall(SYS_ioctl, fd, request, arg));
 
-	int call = static_cast<int>(ioctl_fake.requests.size());
-	bool set_before = false;
-	for (const std::string &r : ioctl_fake.requests)
-		set_before = set_before || r == "TCSETS2";
+	std::vector<std::string> &seen = ioctl_fake.requests;
+	int call = static_cast<int>(seen.size());
+	bool set_before = std::find(seen.begin(), seen.end(), "TCSETS2") != seen.end();
 	ioctl_fake.requests.push_back(request_name(request));
 	if (request == TCSETS2)
 		ioctl_fake.applied = *static_cast<termios2 *>(arg);

@@ -105,11 +105,7 @@ TEST(Flood, OneByteAPassAndXOnlyWhenRead)
 	EXPECT_EQ(tool.stdout_text(), CHANGED + START);
 	EXPECT_EQ(tool.stderr_text(), "");
 	// What came after the X is still queued: nothing was read past it.
-	std::string rest;
-	char c;
-	while (wait_readable(line.slave, 0) && read(line.slave, &c, 1) == 1)
-		rest += c;
-	EXPECT_EQ(rest, std::string(100, 'b'));
+	EXPECT_EQ(read_ready(line.slave), std::string(100, 'b'));
 }
 
 // ---- a far end that hangs up, in real time ------------------------------

@@ -13,17 +13,6 @@
 
 namespace {
 
-// What the line holds for the tool to read, without waiting.
-std::string
-queued(int fd)
-{
-	std::string got;
-	char c;
-	while (wait_readable(fd, 0) && read(fd, &c, 1) == 1)
-		got += c;
-	return got;
-}
-
 struct Captured {
 	ssize_t result;
 	std::string out, err;
@@ -114,7 +103,7 @@ TEST_P(ReadTimeout, ReadsAtMostOneByte)
 		EXPECT_LT(took, std::chrono::milliseconds(45));
 	if (!c.hang_up) {
 		// What was not read is still there for the next pass.
-		EXPECT_EQ(queued(line.slave), c.left);
+		EXPECT_EQ(read_ready(line.slave), c.left);
 	}
 }
 
@@ -168,7 +157,7 @@ TEST(ReadTimeoutFailure, ReportsTheWait)
 	close(1024);
 	close(4000);
 	EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &was), 0);
-	EXPECT_EQ(queued(line.slave), "X");
+	EXPECT_EQ(read_ready(line.slave), "X");
 }
 
 } // namespace

@@ -48,6 +48,20 @@ wait_readable(int fd, int timeout_ms)
 	return poll(&p, 1, timeout_ms) > 0;
 }
 
+std::string
+read_ready(int fd)
+{
+	std::string got;
+	char buf[4096];
+	while (wait_readable(fd, 0)) {
+		ssize_t n = read(fd, buf, sizeof buf);
+		if (n <= 0)
+			break;
+		got.append(buf, static_cast<size_t>(n));
+	}
+	return got;
+}
+
 Pty::Pty()
 {
 	// Close-on-exec: a tool holding a copy of the master would keep the
@@ -100,15 +114,7 @@ Pty::receive(size_t count, int timeout_ms)
 std::string
 Pty::drain()
 {
-	std::string got;
-	char buf[256];
-	while (wait_readable(master, 0)) {
-		ssize_t n = read(master, buf, sizeof buf);
-		if (n <= 0)
-			break;
-		got.append(buf, static_cast<size_t>(n));
-	}
-	return got;
+	return read_ready(master);
 }
 
 void

@@ -25,5 +25,7 @@ struct Pty {
 
 // Waits up to timeout_ms for fd to turn readable; true when it did.
 bool wait_readable(int fd, int timeout_ms);
+// Whatever fd holds now, read without waiting (up to end of file).
+std::string read_ready(int fd);
 
 #endif
