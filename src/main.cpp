@@ -12,6 +12,7 @@ int
 main(int argc, char *argv[])
 {
 	int fd;
+	int flags;
 
 	if (argc != 3) {
 		printf("%s device speed\n\nSet speed for a serial device.\n"
@@ -19,9 +20,17 @@ main(int argc, char *argv[])
 		return -1;
 	}
 
-	// Blocking, and the port may become the controlling terminal.
-	fd = open(argv[1], O_RDWR);
+	// A port with modem control on (-clocal) would hold a blocking open
+	// until the far end raised its carrier; O_NONBLOCK lets the open
+	// through, and every later write and read blocks again.  The port may
+	// become the controlling terminal.
+	fd = open(argv[1], O_RDWR | O_NONBLOCK);
 	if (fd < 0) {
+		perror(argv[1]);
+		return 1;
+	}
+	flags = fcntl(fd, F_GETFL);
+	if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
 		perror(argv[1]);
 		return 1;
 	}

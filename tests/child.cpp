@@ -22,6 +22,10 @@ Child::Child(const std::string &binary, const std::vector<std::string> &argv,
     bool gated, const std::function<void()> &setup)
 {
 	int o[2], e[2], l[2], g[2];
+	// A tool that ended early closes its gate: the release then fails
+	// with EPIPE, and the test's next expectation says why, instead of
+	// SIGPIPE ending the whole test program.
+	signal(SIGPIPE, SIG_IGN);
 	make_pipe(o);
 	make_pipe(e);
 	make_pipe(l);
@@ -45,6 +49,7 @@ Child::Child(const std::string &binary, const std::vector<std::string> &argv,
 		sigprocmask(SIG_SETMASK, &none, nullptr);
 		signal(SIGINT, SIG_DFL);
 		signal(SIGTERM, SIG_DFL);
+		signal(SIGPIPE, SIG_DFL);
 		setenv("TTYRATE_SLEEP_LOG", "1", 1);
 		if (gated)
 			setenv("TTYRATE_SLEEP_GATE", "1", 1);
@@ -101,12 +106,11 @@ Child::next_pause(int timeout_ms)
 	return -1;
 }
 
-void
+bool
 Child::release()
 {
 	char go = 'g';
-	if (write(gate, &go, 1) != 1)
-		throw std::runtime_error("write to the pause gate failed");
+	return write(gate, &go, 1) == 1;
 }
 
 int

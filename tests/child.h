@@ -26,7 +26,8 @@ struct Child {
 
 	// Waits for the next pause and returns its length, -1 if none came.
 	int next_pause(int timeout_ms = 5000);
-	void release();		// lets the current pause end
+	// Lets the current pause end; false when the tool has already ended.
+	bool release();
 	// Waits for the end (killing the child after timeout_ms); the status.
 	int wait(int timeout_ms = 5000);
 	std::string stdout_text();	// what has arrived so far

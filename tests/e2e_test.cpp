@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,12 +101,22 @@ INSTANTIATE_TEST_SUITE_P(Paths, OpenFailure, testing::Values(
     OpenCase{"directory", "/", "Is a directory"}),
     [](const auto &info) { return info.param.name; });
 
+// The test side: releasing a tool that has already ended fails, and the
+// test program lives on to say so.
+TEST(OpenFailureGated, ReleaseAfterTheEndFails)
+{
+	Child tool(FAST, {"ttyrate", "/nonexistent/ttyUSB9", "250000"}, true);
+	EXPECT_EQ(tool.wait(), 1);
+	EXPECT_FALSE(tool.release());
+}
+
 // ---- runs that end on "X" ----------------------------------------------
 
 struct StopCase {
 	std::string name;
 	std::string far_end;	// queued on the line before the tool starts
 	size_t passes;		// the pass that reads "X"
+	std::function<void()> setup = nullptr;	// in the tool's process
 };
 
 void
@@ -121,7 +132,7 @@ TEST_P(Stop, EndsZeroInThePassThatReadsX)
 	const StopCase &c = GetParam();
 	Pty line;
 	line.send(c.far_end);
-	Child tool(FAST, {"ttyrate", line.path, "250000"});
+	Child tool(FAST, {"ttyrate", line.path, "250000"}, false, c.setup);
 	ASSERT_EQ(tool.wait(), 0);
 	EXPECT_EQ(tool.stdout_text(), CHANGED + START);
 	EXPECT_EQ(tool.stderr_text(), "");
@@ -141,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(FarEnd, Stop, testing::Values(
     StopCase{"x_at_once", "X", 1},
     StopCase{"three_bytes_then_x", "abcX", 4},
     StopCase{"lower_case_x_goes_on", "xX", 2},
-    StopCase{"a_hundred_passes", std::string(100, 'a') + "X", 101}),
+    StopCase{"a_hundred_passes", std::string(100, 'a') + "X", 101},
+    // With standard input closed the port's descriptor is 0, a valid one.
+    StopCase{"port_at_descriptor_0", "aX", 2, [] { close(0); }}),
     [](const auto &info) { return info.param.name; });
 
 // ---- the speed argument, as the port reports it afterwards ---------------
@@ -267,6 +280,48 @@ TEST(Runs, FarEndHangsUp)
 		EXPECT_EQ(tool.stdout_text(), out) << "pass " << pass;
 	}
 	EXPECT_EQ(tool.stderr_text(), "");
+}
+
+// A line that holds its output back stalls the write, which goes on when
+// the line is released: the port blocks, whatever the open needed.
+TEST(Runs, StalledLineHoldsTheWrite)
+{
+	Pty line;
+	Child tool(FAST, {"ttyrate", line.path, "250000"}, true);
+	EXPECT_EQ(tool.next_pause(), 2);
+	line.hold_output(true);
+	tool.release();
+	EXPECT_EQ(tool.next_pause(300), -1) << "the pass went on";
+	EXPECT_EQ(line.drain(), "");
+	line.hold_output(false);
+	EXPECT_EQ(line.receive(1, 1000), "0");
+	line.send("X");
+	EXPECT_EQ(tool.wait(), 0);
+	EXPECT_EQ(tool.stdout_text(), CHANGED + START);
+	EXPECT_EQ(tool.stderr_text(), "");
+}
+
+// In the instant-pause build a silent pass is the wait alone: 1.1 s, with
+// the time-out filled afresh for every wait.
+TEST(Runs, EachWaitLasts1100ms)
+{
+	using clock = std::chrono::steady_clock;
+	Pty line;
+	Child tool(FAST, {"ttyrate", line.path, "250000"});
+	ASSERT_EQ(line.receive(1, 2000), "0");
+	std::vector<long> waits;
+	for (const char *next : {"1", "2"}) {
+		clock::time_point t = clock::now();
+		ASSERT_EQ(line.receive(1, 2000), next);
+		waits.push_back(std::chrono::duration_cast<
+		    std::chrono::milliseconds>(clock::now() - t).count());
+	}
+	line.send("X");
+	EXPECT_EQ(tool.wait(3000), 0);
+	for (long ms : waits) {
+		EXPECT_GE(ms, 1070);
+		EXPECT_LE(ms, 1130);
+	}
 }
 
 TEST(Runs, PortAboveDescriptor1023)

@@ -255,19 +255,24 @@ TEST(NotSerialFifo, EndsOnItsOwnX)
 	EXPECT_EQ(tool.stdout_text(), START);
 }
 
-// A device the user may not open; as root, the tool runs as nobody.
+// A device the user may not open; as root, the tool runs as nobody, from
+// a copy that nobody can reach wherever the build tree lies.
 TEST(NotOpened, PermissionDenied)
 {
 	TempDir dir;
 	const std::string path = dir.path / "ttyS9";
+	const std::string tool_copy = dir.path / "ttyrate";
 	std::ofstream(path).put('\n');
 	fs::permissions(path, geteuid() == 0 ? fs::perms::owner_read |
 	    fs::perms::owner_write : fs::perms::none);
+	fs::copy_file(FAST, tool_copy);
+	fs::permissions(tool_copy, fs::perms::owner_all | fs::perms::group_exec |
+	    fs::perms::others_exec | fs::perms::group_read | fs::perms::others_read);
 	auto unprivileged = [] {
 		if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
 			_exit(123);
 	};
-	Child tool(FAST, {"ttyrate", path, "250000"}, false, unprivileged);
+	Child tool(tool_copy, {"ttyrate", path, "250000"}, false, unprivileged);
 	EXPECT_EQ(tool.wait(), 1);
 	EXPECT_EQ(tool.stderr_text(), path + ": Permission denied\n");
 	EXPECT_EQ(tool.stdout_text(), "");

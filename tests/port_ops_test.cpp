@@ -120,9 +120,12 @@ TEST(ReadTimeoutAtEndOfFile, ReturnsZeroAtOnce)
 	ASSERT_GE(null, 0);
 	char buffer = 'k';
 	struct timeval timeout = {5, 0};
+	auto start = std::chrono::steady_clock::now();
 	Captured r = capture([&] {
 		return port_read_timeout(null, &buffer, 1, &timeout);
 	});
+	EXPECT_LT(std::chrono::steady_clock::now() - start,
+	    std::chrono::milliseconds(500)) << "waited for the time-out";
 	EXPECT_EQ(r.result, 0);
 	EXPECT_EQ(buffer, 'k');
 	EXPECT_EQ(r.err, "");

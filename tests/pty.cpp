@@ -124,3 +124,10 @@ Pty::hang_up()
 		close(master);
 	master = -1;
 }
+
+void
+Pty::hold_output(bool held)
+{
+	if (ioctl(slave, TCXONC, held ? TCOOFF : TCOON) != 0)
+		throw std::runtime_error("TCXONC on a test pty failed");
+}

@@ -21,6 +21,9 @@ struct Pty {
 	// Everything the tool has sent so far.
 	std::string drain();
 	void hang_up();
+	// The line holds the tool's output back, as flow control does, or
+	// lets it go again.
+	void hold_output(bool held);
 };
 
 // Waits up to timeout_ms for fd to turn readable; true when it did.

@@ -6,6 +6,7 @@
 //	boardcheck cycle TOOL PASSES	the tool on a pty with PASSES-1 bytes and
 //					"X" queued, the bytes it sent
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -42,14 +43,16 @@ status_of(pid_t pid)
 static int
 line(const char *dev)
 {
-	FILE *f = fopen(dev, "r+");
-	if (f == nullptr) {
+	// Without carrier a blocking open of a -clocal port would never end.
+	int fd = open(dev, O_RDWR | O_NONBLOCK | O_NOCTTY);
+	if (fd < 0) {
 		perror(dev);
 		return 1;
 	}
-	termios2 t = get_tio2(fileno(f));
-	printf("ispeed=%u ospeed=%u icanon=%d echo=%d\n", t.c_ispeed,
-	    t.c_ospeed, (t.c_lflag & ICANON) != 0, (t.c_lflag & ECHO) != 0);
+	termios2 t = get_tio2(fd);
+	printf("ispeed=%u ospeed=%u icanon=%d echo=%d clocal=%d\n", t.c_ispeed,
+	    t.c_ospeed, (t.c_lflag & ICANON) != 0, (t.c_lflag & ECHO) != 0,
+	    (t.c_cflag & CLOCAL) != 0);
 	return 0;
 }
 
