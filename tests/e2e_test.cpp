@@ -276,7 +276,7 @@ TEST(Runs, FarEndHangsUp)
 	for (int pass = 1; pass <= 3; pass++) {
 		tool.release();
 		EXPECT_EQ(tool.next_pause(), 1) << "pass " << pass;
-		out += "write failed! (Input/output error)\n";
+		out += WRITE_EIO;
 		EXPECT_EQ(tool.stdout_text(), out) << "pass " << pass;
 	}
 	EXPECT_EQ(tool.stderr_text(), "");

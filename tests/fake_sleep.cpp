@@ -14,8 +14,10 @@ enum { LOG_FD = 3, GATE_FD = 4, GATE_CLOSED = 111 };
 unsigned int
 sleep(unsigned int seconds)
 {
-	static const bool logged = getenv("TTYRATE_SLEEP_LOG") != nullptr;
-	static const bool gated = getenv("TTYRATE_SLEEP_GATE") != nullptr;
+	// Read at every pause: a static would bring in the C++ runtime's
+	// guard for it, which the musl build does not have.
+	const bool logged = getenv("TTYRATE_SLEEP_LOG") != nullptr;
+	const bool gated = getenv("TTYRATE_SLEEP_GATE") != nullptr;
 	char line[16];
 	char go;
 

@@ -124,7 +124,7 @@ TEST(HangUp, ReportsEachWriteWithoutSpinning)
 	EXPECT_EQ(out, CHANGED + START + [] {
 		std::string lines;
 		for (int i = 0; i < 3; i++)
-			lines += "write failed! (Input/output error)\n";
+			lines += WRITE_EIO;
 		return lines;
 	}());
 	EXPECT_EQ(tool.stderr_text(), "");
