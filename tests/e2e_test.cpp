@@ -101,6 +101,23 @@ INSTANTIATE_TEST_SUITE_P(Paths, OpenFailure, testing::Values(
     OpenCase{"directory", "/", "Is a directory"}),
     [](const auto &info) { return info.param.name; });
 
+// The open made, the descriptor cannot be made blocking again: reported
+// with the path, as a failing open.  Only a dynamic tool can be handed a
+// failing fcntl.
+#ifdef FAIL_FCNTL_LIB
+TEST(OpenFailureFcntl, ReportsThePathAndEnds1AtOnce)
+{
+	Pty line;
+	Child tool(FAST, {"ttyrate", line.path, "250000"}, false,
+	    [] { setenv("LD_PRELOAD", FAIL_FCNTL_LIB, 1); });
+	EXPECT_EQ(tool.wait(), 1);
+	EXPECT_EQ(tool.stderr_text(), line.path + ": Invalid argument\n");
+	EXPECT_EQ(tool.stdout_text(), "");
+	EXPECT_TRUE(tool.pauses().empty()) << "no pause, no link test";
+	EXPECT_EQ(line.drain(), "");
+}
+#endif
+
 // The test side: releasing a tool that has already ended fails, and the
 // test program lives on to say so.
 TEST(OpenFailureGated, ReleaseAfterTheEndFails)
