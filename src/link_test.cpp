@@ -1,6 +1,7 @@
 // The link test: a character cycle out, one byte in a pass, "X" to stop.
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/select.h>
@@ -18,6 +19,26 @@ port_write(int fd, const void *data, size_t length)
 		fflush(stdout);
 	}
 	return n;
+}
+
+// Another reader of the port (a getty, a cat left running, a modem
+// manager) may take the byte between the wait and the read: a blocking
+// read would then hold the test until some other byte came, with a far
+// end that only answers, never.  The port blocks again for the writes.
+// The open left no status flag but O_NONBLOCK, so F_SETFL needs no F_GETFL.
+static ssize_t
+read_at_once(int fd, void *buffer, size_t length)
+{
+	ssize_t result;
+
+	if (fcntl(fd, F_SETFL, O_NONBLOCK) != 0) {
+		perror("fcntl");
+		return -1;
+	}
+	result = read(fd, buffer, length);
+	if (fcntl(fd, F_SETFL, 0) != 0)
+		perror("fcntl");
+	return result;
 }
 
 ssize_t
@@ -43,7 +64,7 @@ port_read_timeout(int fd, void *buffer, size_t length, struct timeval *timeout)
 		return ready;
 	}
 	if (ready > 0 && FD_ISSET(fd, &readable))
-		result = read(fd, buffer, length);
+		result = read_at_once(fd, buffer, length);
 	return result;
 }
 

@@ -12,7 +12,6 @@ int
 main(int argc, char *argv[])
 {
 	int fd;
-	int flags;
 
 	if (argc != 3) {
 		printf("%s device speed\n\nSet speed for a serial device.\n"
@@ -22,15 +21,17 @@ main(int argc, char *argv[])
 
 	// A port with modem control on (-clocal) would hold a blocking open
 	// until the far end raised its carrier; O_NONBLOCK lets the open
-	// through, and every later write and read blocks again.  The port may
-	// become the controlling terminal.
-	fd = open(argv[1], O_RDWR | O_NONBLOCK);
+	// through, and the port blocks again right after.  O_NOCTTY: started
+	// as a session leader (setsid, a service, cron), the tool would
+	// otherwise take the port as its controlling terminal, and a ^C or a
+	// hang-up from the far end would end it by a signal.
+	fd = open(argv[1], O_RDWR | O_NOCTTY | O_NONBLOCK);
 	if (fd < 0) {
 		perror(argv[1]);
 		return 1;
 	}
-	flags = fcntl(fd, F_GETFL);
-	if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+	// O_NONBLOCK is the only status flag the open set.
+	if (fcntl(fd, F_SETFL, 0) != 0) {
 		perror(argv[1]);
 		return 1;
 	}

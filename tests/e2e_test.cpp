@@ -2,14 +2,18 @@
 // pauses, on pseudo-terminals whose master plays the far end.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,21 +105,81 @@ INSTANTIATE_TEST_SUITE_P(Paths, OpenFailure, testing::Values(
     OpenCase{"directory", "/", "Is a directory"}),
     [](const auto &info) { return info.param.name; });
 
+// Faults only a dynamic tool can be handed, through a preloaded library.
+#ifdef FAULT_PRELOAD_LIB
+std::function<void()>
+preload(const char *fault, const std::string &value)
+{
+	return [=] {
+		setenv("LD_PRELOAD", FAULT_PRELOAD_LIB, 1);
+		setenv(fault, value.c_str(), 1);
+	};
+}
+
 // The open made, the descriptor cannot be made blocking again: reported
-// with the path, as a failing open.  Only a dynamic tool can be handed a
-// failing fcntl.
-#ifdef FAIL_FCNTL_LIB
+// with the path, as a failing open.
 TEST(OpenFailureFcntl, ReportsThePathAndEnds1AtOnce)
 {
 	Pty line;
 	Child tool(FAST, {"ttyrate", line.path, "250000"}, false,
-	    [] { setenv("LD_PRELOAD", FAIL_FCNTL_LIB, 1); });
+	    preload("TTYRATE_FAULT_SETFL", "-1 0"));
 	EXPECT_EQ(tool.wait(), 1);
 	EXPECT_EQ(tool.stderr_text(), line.path + ": Invalid argument\n");
 	EXPECT_EQ(tool.stdout_text(), "");
 	EXPECT_TRUE(tool.pauses().empty()) << "no pause, no link test";
 	EXPECT_EQ(line.drain(), "");
 }
+
+// A port whose blocking open would wait for a carrier that never comes.
+TEST(OpenHeld, TheOpenGoesThroughAtOnce)
+{
+	Pty line;
+	line.send("X");
+	Child tool(FAST, {"ttyrate", line.path, "250000"}, false,
+	    preload("TTYRATE_FAULT_OPEN_HOLD", line.path));
+	EXPECT_EQ(tool.wait(2000), 0);
+	EXPECT_EQ(tool.stdout_text(), CHANGED + START);
+	EXPECT_EQ(tool.stderr_text(), "");
+}
+
+// The port's flags around the read cannot change: reported, and the read
+// is never made blocking.
+struct FlagCase {
+	std::string name;
+	std::string fault;	// TTYRATE_FAULT_SETFL
+	std::string far_end;
+	std::string err;	// after the first pass
+	std::string left;	// on the line after the first pass
+};
+
+void
+PrintTo(const FlagCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class ReadFlags : public testing::TestWithParam<FlagCase> {};
+
+TEST_P(ReadFlags, AFailureIsReportedAndNothingBlocks)
+{
+	const FlagCase &c = GetParam();
+	Pty line;
+	line.send(c.far_end);
+	Child tool(FAST, {"ttyrate", line.path, "250000"}, true,
+	    preload("TTYRATE_FAULT_SETFL", c.fault));
+	EXPECT_EQ(tool.next_pause(), 2);
+	tool.release();
+	EXPECT_EQ(tool.next_pause(), 1) << "the pass did not go on";
+	EXPECT_EQ(tool.stderr_text(), c.err);
+	EXPECT_EQ(read_ready(line.slave), c.left);
+	EXPECT_EQ(tool.stdout_text(), CHANGED + START);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fcntl, ReadFlags, testing::Values(
+    FlagCase{"non_blocking_fails", std::to_string(O_NONBLOCK) + " 0", "X",
+        "fcntl: Invalid argument\n", "X"},
+    FlagCase{"blocking_again_fails", "0 1", "aX", "fcntl: Invalid argument\n", "X"}),
+    [](const auto &info) { return info.param.name; });
 #endif
 
 // The test side: releasing a tool that has already ended fails, and the
@@ -366,6 +430,64 @@ TEST(Runs, PortAboveDescriptor1023)
 	}
 	EXPECT_EQ(tool.stderr_text(), err);
 	EXPECT_EQ(line.drain(), "01");
+}
+
+// ---- a port shared with another program -------------------------------
+
+// Another reader (a getty, a cat left running) takes bytes between the
+// tool's wait and its read; the far end answers every byte.  The passes
+// go on, none longer than one wait.
+TEST(SharedPort, TheCycleGoesOnWhenAnotherReaderTakesTheByte)
+{
+	Pty line;
+	pid_t reader = fork();
+	ASSERT_GE(reader, 0);
+	if (reader == 0) {
+		char c;
+		while (read(line.slave, &c, 1) >= 0)
+			;
+		_exit(0);
+	}
+	Child tool(FAST, {"ttyrate", line.path, "250000"});
+	std::string sent;
+	for (int pass = 0; pass < 12; pass++) {
+		std::string byte = line.receive(1, 1500);
+		if (byte.empty())
+			break;
+		sent += byte;
+		line.send(".");
+	}
+	kill(reader, SIGKILL);
+	waitpid(reader, nullptr, 0);
+	EXPECT_EQ(sent, cycle(12));
+	line.send("X");
+	EXPECT_EQ(tool.wait(3000), 0);
+	EXPECT_EQ(tool.stderr_text(), "");
+}
+
+// Started as a session leader without a terminal, the tool does not take
+// the port as its controlling terminal: a ^C from the far end on a line
+// in canonical mode does not end it.
+TEST(SessionLeader, ThePortIsNoControllingTerminal)
+{
+	Pty line(false);
+	Child tool(FAST, {"ttyrate", line.path, "250000"}, true,
+	    [] { setsid(); });
+	ASSERT_EQ(tool.next_pause(), 2);
+	std::ifstream stat("/proc/" + std::to_string(tool.pid) + "/stat");
+	std::string all((std::istreambuf_iterator<char>(stat)), {});
+	std::istringstream fields(all.substr(all.rfind(')') + 2));
+	std::string state, ppid, pgrp, session, tty_nr;
+	fields >> state >> ppid >> pgrp >> session >> tty_nr;
+	EXPECT_EQ(session, std::to_string(tool.pid)) << "not a session leader";
+	EXPECT_EQ(tty_nr, "0");
+	line.send("\x03");
+	ASSERT_TRUE(tool.release());
+	EXPECT_EQ(tool.next_pause(), 1) << "ended by the far end's ^C";
+	line.send("X\n");
+	ASSERT_TRUE(tool.release());
+	EXPECT_EQ(tool.wait(), 0);
+	EXPECT_EQ(tool.stdout_text(), CHANGED + START);
 }
 
 // ---- the real pauses ---------------------------------------------------

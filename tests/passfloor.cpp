@@ -1,6 +1,7 @@
 // The benchmark's floor for the link test's CPU time: a plain loop that
-// makes the four system calls of a pass (write, select, read, sleep) on a
-// line, and nothing else, until it reads "X".
+// makes the six system calls of a pass that reads a byte (write, select,
+// fcntl, read, fcntl, sleep) on a line, and nothing else, until it reads
+// "X".
 //
 //	passfloor DEV
 
@@ -30,9 +31,15 @@ main(int argc, char *argv[])
 		FD_ZERO(&readable);
 		FD_SET(fd, &readable);
 		struct timeval timeout = {1, 100000};
-		if (select(fd + 1, &readable, nullptr, nullptr, &timeout) > 0 &&
-		    read(fd, &rx, 1) == 1 && rx == 'X')
-			return 0;
+		if (select(fd + 1, &readable, nullptr, nullptr, &timeout) > 0) {
+			if (fcntl(fd, F_SETFL, O_NONBLOCK) != 0)
+				return 1;
+			ssize_t n = read(fd, &rx, 1);
+			if (fcntl(fd, F_SETFL, 0) != 0)
+				return 1;
+			if (n == 1 && rx == 'X')
+				return 0;
+		}
 		sleep(1);
 	}
 }

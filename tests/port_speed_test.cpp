@@ -52,6 +52,19 @@ keep_input_9600(termios2 &t)
 	t.c_ispeed = 9600;
 }
 
+void
+keep_output_9600(termios2 &t)
+{
+	t.c_ospeed = 9600;
+}
+
+// Above 2^31: the report must not show it as a negative number.
+void
+report_3000000000(termios2 &t)
+{
+	t.c_ispeed = t.c_ospeed = 3000000000u;
+}
+
 // The kernel may answer a standard rate with its B-code.
 void
 as_b115200(termios2 &t)
@@ -127,6 +140,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetPortSpeed, testing::Values(
         GET_SET_GET},
     Case{"input_speed_kept", B9600, 250000, -1, 0, keep_input_9600, -1, "",
         "Speed not applied: the port runs at 9600 bps in, 250000 bps out\n",
+        GET_SET_GET},
+    Case{"output_speed_kept", B9600, 250000, -1, 0, keep_output_9600, -1, "",
+        "Speed not applied: the port runs at 250000 bps in, 9600 bps out\n",
+        GET_SET_GET},
+    Case{"reports_above_2_to_the_31", B9600, 3000000, -1, 0, report_3000000000, -1, "",
+        "Speed not applied: the port runs at 3000000000 bps in, 3000000000 bps out\n",
         GET_SET_GET},
     Case{"standard_rate_as_b_code", B9600, 115200, -1, 0, as_b115200, 0, CHANGED, "",
         GET_SET_GET}),

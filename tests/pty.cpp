@@ -62,7 +62,7 @@ read_ready(int fd)
 	return got;
 }
 
-Pty::Pty()
+Pty::Pty(bool raw)
 {
 	// Close-on-exec: a tool holding a copy of the master would keep the
 	// line up after the test hangs up.
@@ -76,6 +76,8 @@ Pty::Pty()
 	slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
 	if (slave < 0)
 		throw std::runtime_error("cannot open the pty slave");
+	if (!raw)
+		return;
 	termios2 tio = get_tio2(slave);
 	make_raw(tio);
 	set_tio2(slave, tio);

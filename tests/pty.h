@@ -10,7 +10,9 @@ struct Pty {
 	int slave = -1;		// kept open so the line keeps its settings
 	std::string path;
 
-	Pty();			// the line in raw mode without echo
+	// The line in raw mode without echo, or as a new pty starts: canonical,
+	// with echo and signal characters.
+	explicit Pty(bool raw = true);
 	~Pty();
 	Pty(const Pty &) = delete;
 	Pty &operator=(const Pty &) = delete;
