@@ -5,8 +5,12 @@
 //					speed the pty then reports
 //	boardcheck cycle TOOL PASSES	the tool on a pty with PASSES-1 bytes and
 //					"X" queued, the bytes it sent
+//	boardcheck exec PROG ARG...	PROG with the default actions of SIGINT
+//					and SIGQUIT, which a shell's background
+//					job ignores
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -91,9 +95,21 @@ cycle(const char *tool, int passes)
 	return 0;
 }
 
+static int
+exec_default(char **argv)
+{
+	signal(SIGINT, SIG_DFL);
+	signal(SIGQUIT, SIG_DFL);
+	execvp(argv[0], argv);
+	perror(argv[0]);
+	return 127;
+}
+
 int
 main(int argc, char *argv[])
 {
+	if (argc >= 3 && strcmp(argv[1], "exec") == 0)
+		return exec_default(argv + 2);
 	if (argc == 3 && strcmp(argv[1], "line") == 0)
 		return line(argv[2]);
 	if (argc >= 4 && strcmp(argv[1], "speeds") == 0)
@@ -101,6 +117,6 @@ main(int argc, char *argv[])
 	if (argc == 4 && strcmp(argv[1], "cycle") == 0)
 		return cycle(argv[2], atoi(argv[3]));
 	fprintf(stderr, "usage: boardcheck line DEV | speeds TOOL TEXT... | "
-	    "cycle TOOL PASSES\n");
+	    "cycle TOOL PASSES | exec PROG ARG...\n");
 	return 2;
 }

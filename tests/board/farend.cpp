@@ -1,12 +1,21 @@
-// The far end of a board's line: answers every byte of the cycle with "."
-// so that each pass takes 1 s, and "2" with "X"; then prints what it
-// received.
+// The far end of a board's line, one run of ttyrate after another.  Each
+// run has a mode, given in order (the runs after the list are plain):
+//	plain	answers the cycle's "0" and "1" with "." so that each pass
+//		takes 1 s, and "2" with "X"
+//	shared	answers "." to the first nine bytes and "X" to every byte
+//		from the tenth on: another reader on the port may take any
+//		of them, and the run still ends once that reader is gone
+//	intr	for a line in canonical mode: answers "0" with ^C, "2" with
+//		"X" and a newline, which make the "X" readable
+// A "0" after an "X" begins the next run.  At the end it prints what it
+// received, a word a run.
 //
-//	board_farend SOCKET		on the host: listens on a unix socket
+//	board_farend SOCKET [MODE...]	on the host: listens on a unix socket
 //					that qemu connects to, ends when qemu
 //					closes the line
 //	board_farend --tty DEV RUNS	inside a board, on a tty already in raw
-//					mode: ends after its RUNS-th "X"
+//					mode: plain runs, ends after its RUNS-th
+//					"X"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,6 +27,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 static int
 accept_qemu(const char *path)
@@ -47,33 +57,61 @@ accept_qemu(const char *path)
 	return line;
 }
 
+// The answer to byte c, the count-th of its run, in mode `mode`.
+static std::string
+answer(const std::string &mode, char c, size_t count)
+{
+	if (mode == "shared")
+		return count < 10 ? "." : "X";
+	if (mode == "intr")
+		return c == '0' ? "\x03" : c == '2' ? "X\n" : "";
+	return c == '2' ? "X" : ".";
+}
+
 int
 main(int argc, char *argv[])
 {
 	int line = -1;
 	long runs = -1;		// to the end of the line
-	if (argc == 2) {
+	std::vector<std::string> modes;
+	if (argc >= 2 && strcmp(argv[1], "--tty") != 0) {
 		line = accept_qemu(argv[1]);
-	} else if (argc == 4 && strcmp(argv[1], "--tty") == 0) {
+		modes.assign(argv + 2, argv + argc);
+	} else if (argc == 4) {
 		line = open(argv[2], O_RDWR | O_NOCTTY);
 		if (line < 0)
 			perror(argv[2]);
 		runs = atol(argv[3]);
 	} else {
-		fprintf(stderr, "usage: %s SOCKET | --tty DEV RUNS\n", argv[0]);
+		fprintf(stderr, "usage: %s SOCKET [MODE...] | --tty DEV RUNS\n",
+		    argv[0]);
 		return 2;
 	}
 	if (line < 0)
 		return 1;
 	std::string got;
+	size_t run = 0, count = 0;
+	bool stopped = false;	// this run's "X" has been sent
 	char c;
 	while (runs != 0 && read(line, &c, 1) == 1) {
+		if (stopped && c == '0') {
+			got += ' ';
+			run++;
+			count = 0;
+			stopped = false;
+		}
 		got += c;
-		char answer = c == '2' ? 'X' : '.';
-		if (write(line, &answer, 1) != 1)
+		count++;
+		std::string mode = run < modes.size() ? modes[run] : "plain";
+		std::string reply = answer(mode, c, count);
+		if (!reply.empty() && write(line, reply.data(), reply.size()) !=
+		    static_cast<ssize_t>(reply.size()))
 			break;
-		if (answer == 'X' && runs > 0)
-			runs--;
+		if (reply.find('X') != std::string::npos && !stopped) {
+			stopped = true;
+			if (runs > 0)
+				runs--;
+		}
 	}
 	printf("far end received: %s\n", got.c_str());
 	return runs > 0;
