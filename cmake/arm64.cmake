@@ -5,4 +5,5 @@
 # executable runs on kernels with 4, 16 or 64 KiB pages.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(TTYRATE_TRIPLE aarch64-linux-gnu)
+set(TTYRATE_DEB_ARCH arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)

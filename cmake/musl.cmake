@@ -28,7 +28,8 @@ foreach(dir linux asm asm-generic)
   endif()
   file(CREATE_LINK ${from} ${uapi}/${dir} SYMBOLIC)
 endforeach()
-set(CMAKE_CXX_FLAGS_INIT "-specs=${specs} -nostdinc++ -idirafter ${uapi}")
+set(CMAKE_CXX_FLAGS_INIT
+  "${TTYRATE_ARCH_FLAGS} -specs=${specs} -nostdinc++ -idirafter ${uapi}")
 # No loader applies RELRO to a static musl executable, so its page
 # alignment would only pad the file.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,-z,norelro")

@@ -8,7 +8,8 @@ linux-image-FLAVOUR, the DTB in the package and its edits with fdtput),
 the kernel's console, and the lines under test.  A line: its name, its
 device in the board, the model that reads its wire rate, and its steps,
 shell calls of tests/board/init (prepare, run, shared, leader and any
-command).  setup and after run in the board before and after the lines.
+command).  setup and after run in the board before and after the lines;
+tools are further files for the board, from the tree.
 """
 
 import collections
@@ -44,6 +45,9 @@ MODELS = {
     # the clock the DT gives the kernel.
     "pl011-24": trace("pl011_baudrate_change", r"ibrd: (\d+), fbrd: (\d+)",
                       lambda i, f: 4 * 24e6 / (64 * i + f) if i else 0),
+    # The Raspberry Pi's PL011 runs on 48 MHz.
+    "pl011-48": trace("pl011_baudrate_change", r"ibrd: (\d+), fbrd: (\d+)",
+                      lambda i, f: 4 * 48e6 / (64 * i + f) if i else 0),
     "ftdi": trace("usb_serial_set_baud", r"baud rate (\d+)", lambda n: n),
     # The DT gives the UART QEMU's own 50 MHz.
     "cadence": trace("cadence_uart_baudrate", r"baudrate (\d+)",
@@ -78,7 +82,10 @@ BOARDS = [
                      ["prepare"] + runs(250000, 3000000, 115200, 74880) +
                      # Modem control on and no carrier from the far end:
                      # the open goes through all the same.
-                     ["stty -F $DEV -clocal", "run 250000 pl011-clocal"])],
+                     ["stty -F $DEV -clocal", "run 250000 pl011-clocal",
+                      # The file for every 32-bit ARM core, on ARMv7 too.
+                      "TOOL=/ttyrate-armel run 115200 pl011-armel"])],
+         tools={"ttyrate-armel": "build-armel/out/ttyrate-static"},
          setup=[],
          after=["/boardcheck speeds /ttyrate 250000 ' +74880x' -1 2147483648 "
                 "-99999999999 99999999999999999999 | sed 's/^/BOARD /'",
@@ -99,15 +106,17 @@ BOARDS = [
          modules=["usb-common", "usbcore", "cdc-acm", "ftdi_sio", "xhci-pci",
                   "dummy_hcd", "usb_f_acm", "g_serial"],
          lines=[Line("pl011", "/dev/ttyAMA0", "pl011-24",
-                     ["prepare"] + runs(250000, 3000000, 115200, 74880)),
+                     ["prepare"] + runs(250000, 3000000, 115200, 74880) +
+                     # The tool as a session leader on a canonical line
+                     # that sends ^C.
+                     ["leader 250000"]),
                 Line("8250", "/dev/ttyS1", "16550",
                      ["prepare 9600"] + runs(250000, 74880, 31250, 100000) +
                      ["prepare 57600"] + runs(250000, 115200)),
                 Line("ftdi", "/dev/ttyUSB0", "ftdi",
                      ["prepare"] + runs(250000, 3000001, 115200, 74880, 3000000) +
-                     # Another reader on the port, then the tool as a
-                     # session leader on a canonical line that sends ^C.
-                     ["shared 250000", "leader 250000"]),
+                     # Another reader on the same port.
+                     ["shared 250000"]),
                 # The gadget's side of the CDC-ACM link, /dev/ttyGS0, is
                 # its far end, in the board.
                 Line("acm", "/dev/ttyACM0", None,
@@ -120,6 +129,23 @@ BOARDS = [
          after=["sleep 1",
                 "kill $acm_farend 2>/dev/null && echo 'BOARD acm far end: still running'",
                 "echo \"BOARD acm $(cat /tmp/acm-farend)\""]),
+
+    # The Raspberry Pi Zero (ARM1176, ARMv6), with the armel files.
+    dict(name="raspi0", arch="armel", kernel="rpi",
+         dtb="bcm2835-rpi-zero.dtb", console="ttyS1",
+         # The power driver would read the "asb" range, which QEMU does
+         # not map; the mini UART is the console.
+         edits=[["-t", "x", "/soc/watchdog@7e100000", "reg", "7e100000", "114"],
+                ["-t", "s", "/soc/watchdog@7e100000", "reg-names", "pm"],
+                ["-t", "s", "/soc/serial@7e215040", "status", "okay"]],
+         # QEMU's mini UART sends divisor writes as data: the PL011 is
+         # the line under test.
+         qemu=["qemu-system-arm", "-M", "raspi0",
+               "-serial", "unix:{pl011}", "-serial", "{console}"],
+         lines=[Line("pl011", "/dev/ttyAMA0", "pl011-48",
+                     ["prepare", "FROM=9600"] + runs(250000, 115200, 74880, 3000000))],
+         setup=[],
+         after=["/boardcheck cycle /ttyrate_fastpause 81 | sed 's/^/BOARD /'"]),
 
     dict(name="orangepi-pc", arch="armhf", kernel="armmp",
          dtb="sun8i-h3-orangepi-pc.dtb", console="ttyS0",
