@@ -6,10 +6,15 @@ stdio, "{LINE}" for the unix socket of that line's far end on the host,
 "{monitor}" for QEMU's monitor), the kernel (the flavour of Debian's
 linux-image-FLAVOUR, the DTB in the package and its edits with fdtput),
 the kernel's console, and the lines under test.  A line: its name, its
-device in the board, the model that reads its wire rate, and its steps,
-shell calls of tests/board/init (prepare, run, shared, leader and any
-command).  setup and after run in the board before and after the lines;
-tools are further files for the board, from the tree.
+device in the board, the model that reads its wire rate, its steps, shell
+calls of tests/board/init (prepare, run, shared, leader, connect and any
+command), and where its far end is: on the host, listening for QEMU
+("host"), on the host, connecting to QEMU once the board asks ("late"), or
+in the board.  setup and after run in the board before and after the
+lines; tools are further files for the board, from the tree, and files
+ones from Debian packages.  The packages come from the system's Debian,
+or from Debian 13 where suite says "trixie".  A board ends by powering
+off, or by "monitor": QEMU is quit through its monitor.
 """
 
 import collections
@@ -48,6 +53,13 @@ MODELS = {
     # The Raspberry Pi's PL011 runs on 48 MHz.
     "pl011-48": trace("pl011_baudrate_change", r"ibrd: (\d+), fbrd: (\d+)",
                       lambda i, f: 4 * 48e6 / (64 * i + f) if i else 0),
+    # riscv64 virt's ns16550a: QEMU's base is 399193 whatever the DT says;
+    # the kernel's uartclk is the DT's 3686400.
+    "16550-virt": trace("serial_update_parameters", r"baudrate=(\d+)",
+                        lambda n: 3686400 / (16 * round(399193 / n))),
+    # The driver writes div = DIV_ROUND_UP(uartclk, baud) - 1.
+    "sifive": monitor(["xp /1wx 0x10011018"],
+                      lambda div: 66666656 / (div + 1)),
     "ftdi": trace("usb_serial_set_baud", r"baud rate (\d+)", lambda n: n),
     # The DT gives the UART QEMU's own 50 MHz.
     "cadence": trace("cadence_uart_baudrate", r"baudrate (\d+)",
@@ -71,6 +83,37 @@ def runs(*speeds):
 
 # The SoC UARTs, each run from 9600.
 SOC_SPEEDS = runs(250000, 74880, 115200, 1500000, 3000000)
+
+# The 16550s, below and above their divisors.
+UART16550_SPEEDS = SOC_SPEEDS + runs(31250, 100000)
+
+# riscv64: Debian 13's kernel under QEMU's OpenSBI, the dynamic file beside
+# the static one, with the C library it needs.
+RISCV64 = dict(arch="riscv64", suite="trixie", kernel="riscv64", dtb=None, edits=[],
+               tools={"ttyrate-glibc": "build-riscv64/out/ttyrate"},
+               files=[("libc6", "usr/lib/riscv64-linux-gnu/libc.so.6", "lib/libc.so.6"),
+                      ("libc6", "usr/lib/ld-linux-riscv64-lp64d.so.1",
+                       "lib/ld-linux-riscv64-lp64d.so.1")],
+               setup=[], after=[])
+
+
+def glibc_run(line):
+    return ["TOOL=/ttyrate-glibc run 115200 %s-glibc" % line]
+
+
+def riscv64_virt(line, wiring):
+    """riscv64 virt with one line under test: the 16550s' trace event
+    names no device, and one board with both lines would take twice as
+    long."""
+    return dict(RISCV64, name="virt-riscv64-" + line.name, console="hvc0",
+                # A virtconsole at the end of its input stalls the guest:
+                # the runner keeps QEMU's stdin open.
+                qemu=["qemu-system-riscv64", "-M", "virt", "-smp", "2", "-m", "512",
+                      "-bios", "default", "-nic", "none",
+                      "-chardev", "{console},id=console", "-device", "virtio-serial-pci",
+                      "-device", "virtconsole,chardev=console"] + wiring,
+                lines=[line])
+
 
 BOARDS = [
     dict(name="vexpress-a9", arch="armhf", kernel="armmp",
@@ -201,4 +244,26 @@ BOARDS = [
          lines=[Line("samsung", "/dev/ttySAC0", "samsung",
                      ["prepare", "FROM=9600", "HOLD=1"] + SOC_SPEEDS)],
          setup=[], after=[]),
+
+    # OpenSBI prints its banner on the DT's ns16550a: its far end connects
+    # once the board runs.
+    riscv64_virt(Line("ns16550a", "/dev/ttyS0", "16550-virt",
+                      ["prepare", "connect", "FROM=9600"] + UART16550_SPEEDS +
+                      glibc_run("ns16550a"), far_end="late"),
+                 ["-chardev", "socket,id=ns16550a,path={ns16550a},server=on,wait=off",
+                  "-serial", "chardev:ns16550a"]),
+
+    riscv64_virt(Line("pci16550", "/dev/ttyS1", "16550",
+                      ["prepare", "FROM=9600"] + UART16550_SPEEDS + glibc_run("pci16550")),
+                 ["-serial", "null",
+                  "-chardev", "socket,id=pci16550,path={pci16550}",
+                  "-device", "pci-serial,chardev=pci16550"]),
+
+    dict(RISCV64, name="sifive_u", console="ttySIF0", ends="monitor",
+         qemu=["qemu-system-riscv64", "-M", "sifive_u", "-m", "512", "-bios", "default",
+               "-serial", "{console}", "-serial", "unix:{sifive}",
+               "-monitor", "unix:{monitor},server,nowait"],
+         lines=[Line("sifive", "/dev/ttySIF1", "sifive",
+                     ["prepare", "FROM=9600", "HOLD=0.5"] + SOC_SPEEDS +
+                     glibc_run("sifive"))]),
 ]

@@ -13,6 +13,10 @@
 //	board_farend SOCKET [MODE...]	on the host: listens on a unix socket
 //					that qemu connects to, ends when qemu
 //					closes the line
+//	board_farend --connect SOCKET [MODE...]
+//					on the host: connects to qemu's socket
+//					once the board asks, and says so with
+//					a "!" on the line
 //	board_farend --tty DEV RUNS	inside a board, on a tty already in raw
 //					mode: plain runs, ends after its RUNS-th
 //					"X"
@@ -57,6 +61,25 @@ accept_qemu(const char *path)
 	return line;
 }
 
+static int
+connect_qemu(const char *path)
+{
+	sockaddr_un addr{};
+	addr.sun_family = AF_UNIX;
+	if (strlen(path) >= sizeof addr.sun_path) {
+		fprintf(stderr, "%s: path too long\n", path);
+		return -1;
+	}
+	strcpy(addr.sun_path, path);
+	int line = socket(AF_UNIX, SOCK_STREAM, 0);
+	if (line < 0 || connect(line, reinterpret_cast<sockaddr *>(&addr),
+	    sizeof addr) != 0 || write(line, "!", 1) != 1) {
+		perror(path);
+		return -1;
+	}
+	return line;
+}
+
 // The answer to byte c, the count-th of its run, in mode `mode`.
 static std::string
 answer(const std::string &mode, char c, size_t count)
@@ -74,7 +97,10 @@ main(int argc, char *argv[])
 	int line = -1;
 	long runs = -1;		// to the end of the line
 	std::vector<std::string> modes;
-	if (argc >= 2 && strcmp(argv[1], "--tty") != 0) {
+	if (argc >= 3 && strcmp(argv[1], "--connect") == 0) {
+		line = connect_qemu(argv[2]);
+		modes.assign(argv + 3, argv + argc);
+	} else if (argc >= 2 && strcmp(argv[1], "--tty") != 0) {
 		line = accept_qemu(argv[1]);
 		modes.assign(argv + 2, argv + argc);
 	} else if (argc == 4) {
@@ -83,7 +109,7 @@ main(int argc, char *argv[])
 			perror(argv[2]);
 		runs = atol(argv[3]);
 	} else {
-		fprintf(stderr, "usage: %s SOCKET [MODE...] | --tty DEV RUNS\n",
+		fprintf(stderr, "usage: %s [--connect] SOCKET [MODE...] | --tty DEV RUNS\n",
 		    argv[0]);
 		return 2;
 	}
