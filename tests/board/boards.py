@@ -84,6 +84,10 @@ def runs(*speeds):
 # The SoC UARTs, each run from 9600.
 SOC_SPEEDS = runs(250000, 74880, 115200, 1500000, 3000000)
 
+# The USB serial chips of tests/board/usbchip.cpp, each from 9600.
+CHIPS = ["cp2102", "ch340", "pl2303-ta", "pl2303-h", "pl2303-g"]
+CHIP_SPEEDS = runs(250000, 74880, 115200, 1000000, 31250, 3000000, 921600)
+
 # The 16550s, below and above their divisors.
 UART16550_SPEEDS = SOC_SPEEDS + runs(31250, 100000)
 
@@ -147,7 +151,11 @@ BOARDS = [
                "-device", "qemu-xhci,id=xhci",
                "-device", "usb-serial,bus=xhci.0,chardev=ftdi"],
          modules=["usb-common", "usbcore", "cdc-acm", "ftdi_sio", "xhci-pci",
-                  "dummy_hcd", "usb_f_acm", "g_serial"],
+                  "dummy_hcd", "usb_f_acm", "g_serial", "usb_f_fs",
+                  "cp210x", "ch341", "pl2303"],
+         # A controller for g_serial and one for each chip, full speed as
+         # the chips are.
+         module_params={"dummy_hcd": "num=%d is_high_speed=0" % (1 + len(CHIPS))},
          lines=[Line("pl011", "/dev/ttyAMA0", "pl011-24",
                      ["prepare"] + runs(250000, 3000000, 115200, 74880) +
                      # The tool as a session leader on a canonical line
@@ -163,15 +171,23 @@ BOARDS = [
                 # The gadget's side of the CDC-ACM link, /dev/ttyGS0, is
                 # its far end, in the board.
                 Line("acm", "/dev/ttyACM0", None,
-                     ["prepare"] + runs(250000, -1, 115200), far_end="board")],
+                     ["prepare"] + runs(250000, -1, 115200), far_end="board")] +
+               # The chips, played in the board (tests/board/usbchip.cpp),
+               # which writes down the rate each is programmed to.
+               [Line(chip, "/dev/" + chip, None,
+                     ["prepare", "FROM=9600", "WIREFILE=/tmp/%s.wire" % chip] + CHIP_SPEEDS,
+                     far_end="board") for chip in CHIPS],
          setup=["modules",
                 "appear /dev/ttyUSB0 /dev/ttyACM0 /dev/ttyGS0",
                 "stty -F /dev/ttyGS0 raw -echo",
                 "/board_farend --tty /dev/ttyGS0 3 >/tmp/acm-farend 2>&1 &",
-                "acm_farend=$!"],
-         after=["sleep 1",
-                "kill $acm_farend 2>/dev/null && echo 'BOARD acm far end: still running'",
-                "echo \"BOARD acm $(cat /tmp/acm-farend)\""]),
+                "echo $! >/tmp/acm-farend.pid",
+                "mount -t configfs none /sys/kernel/config"] +
+               ["gadget %s %d %d" % (chip, i + 1, len(CHIP_SPEEDS))
+                for i, chip in enumerate(CHIPS)],
+         after=["far_ends acm " + " ".join(CHIPS)] +
+               # What the chips stalled.
+               ["sed 's/^/BOARD /' /tmp/%s.log" % chip for chip in CHIPS]),
 
     # The Raspberry Pi Zero (ARM1176, ARMv6), with the armel files.
     dict(name="raspi0", arch="armel", kernel="rpi",
