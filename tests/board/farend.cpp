@@ -33,16 +33,25 @@
 #include <string>
 #include <vector>
 
-static int
-accept_qemu(const char *path)
+static bool
+unix_address(const char *path, sockaddr_un &addr)
 {
-	sockaddr_un addr{};
+	addr = sockaddr_un{};
 	addr.sun_family = AF_UNIX;
 	if (strlen(path) >= sizeof addr.sun_path) {
 		fprintf(stderr, "%s: path too long\n", path);
-		return -1;
+		return false;
 	}
 	strcpy(addr.sun_path, path);
+	return true;
+}
+
+static int
+accept_qemu(const char *path)
+{
+	sockaddr_un addr;
+	if (!unix_address(path, addr))
+		return -1;
 	unlink(path);
 	int server = socket(AF_UNIX, SOCK_STREAM, 0);
 	if (server < 0 || bind(server, reinterpret_cast<sockaddr *>(&addr),
@@ -64,13 +73,9 @@ accept_qemu(const char *path)
 static int
 connect_qemu(const char *path)
 {
-	sockaddr_un addr{};
-	addr.sun_family = AF_UNIX;
-	if (strlen(path) >= sizeof addr.sun_path) {
-		fprintf(stderr, "%s: path too long\n", path);
+	sockaddr_un addr;
+	if (!unix_address(path, addr))
 		return -1;
-	}
-	strcpy(addr.sun_path, path);
 	int line = socket(AF_UNIX, SOCK_STREAM, 0);
 	if (line < 0 || connect(line, reinterpret_cast<sockaddr *>(&addr),
 	    sizeof addr) != 0 || write(line, "!", 1) != 1) {

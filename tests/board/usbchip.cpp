@@ -350,6 +350,16 @@ record(const char *wire, const Programmed &p)
 		perror(wire);
 }
 
+// The host gave up the request before the answer came: dummy_hcd ends a
+// stale one with EOVERFLOW when the next SETUP comes, FunctionFS with
+// EIDRM.  pl2303 waits 100 ms for a read, which a loaded machine can miss;
+// its driver goes on without it, as it does with a slow chip.
+bool
+given_up(ssize_t n)
+{
+	return n < 0 && (errno == EOVERFLOW || errno == EIDRM);
+}
+
 const Request *
 find(const Chip &chip, const usb_ctrlrequest &setup)
 {
@@ -395,15 +405,18 @@ serve(const Chip &chip, int ep0, const char *wire)
 		if (in) {
 			const Bytes &a = r->slot >= 0 ? slots[static_cast<size_t>(r->slot)] : r->answer;
 			size_t size = a.size() < length ? a.size() : length;
-			if (write(ep0, a.data(), size) != static_cast<ssize_t>(size))
+			ssize_t w = write(ep0, a.data(), size);
+			if (w != static_cast<ssize_t>(size) && !given_up(w))
 				fprintf(stderr, "%s: answer to %02x %02x: %s\n", chip.name,
 				    s.bRequestType, s.bRequest, strerror(errno));
 			continue;
 		}
 		Bytes data(length);
-		if (read(ep0, data.data(), length) != static_cast<ssize_t>(length)) {
-			fprintf(stderr, "%s: data of %02x %02x: %s\n", chip.name,
-			    s.bRequestType, s.bRequest, strerror(errno));
+		ssize_t got = read(ep0, data.data(), length);
+		if (got != static_cast<ssize_t>(length)) {
+			if (!given_up(got))
+				fprintf(stderr, "%s: data of %02x %02x: %s\n", chip.name,
+				    s.bRequestType, s.bRequest, strerror(errno));
 			continue;
 		}
 		if (r->slot >= 0)
