@@ -35,28 +35,33 @@ def monitor(reads, rate):
     return {"reads": reads, "rate": rate}
 
 
+def uart16550(rate):
+    """A 16550 model: RATE of the baud rate QEMU derives from the divisor."""
+    return trace("serial_update_parameters", r"baudrate=(\d+)", rate)
+
+
+def pl011(clock):
+    """A PL011 without a clock wired into QEMU: the rate from the divisors
+    and the clock the DT gives the kernel."""
+    return trace("pl011_baudrate_change", r"ibrd: (\d+), fbrd: (\d+)",
+                 lambda i, f: 4 * clock / (64 * i + f) if i else 0)
+
+
 # i.MX UFCR bits 9:7: the reference clock's divider.
 IMX_RFDIV = {0: 6, 1: 5, 2: 4, 3: 3, 4: 2, 5: 1, 6: 7}
 
 MODELS = {
     # QEMU's base 115200 is the kernel's base_baud.
-    "16550": trace("serial_update_parameters", r"baudrate=(\d+)",
-                   lambda n: n),
+    "16550": uart16550(lambda n: n),
     # The DesignWare 8250 of the H3 runs on 24 MHz, base_baud 1500000;
     # QEMU computes its rate as 115200 / divisor, which gives the divisor.
-    "dw-16550": trace("serial_update_parameters", r"baudrate=(\d+)",
-                      lambda n: 1500000 / round(115200 / n)),
-    # No clock wired into QEMU's PL011: the rate from the divisors and
-    # the clock the DT gives the kernel.
-    "pl011-24": trace("pl011_baudrate_change", r"ibrd: (\d+), fbrd: (\d+)",
-                      lambda i, f: 4 * 24e6 / (64 * i + f) if i else 0),
+    "dw-16550": uart16550(lambda n: 1500000 / round(115200 / n)),
+    "pl011-24": pl011(24e6),
     # The Raspberry Pi's PL011 runs on 48 MHz.
-    "pl011-48": trace("pl011_baudrate_change", r"ibrd: (\d+), fbrd: (\d+)",
-                      lambda i, f: 4 * 48e6 / (64 * i + f) if i else 0),
+    "pl011-48": pl011(48e6),
     # riscv64 virt's ns16550a: QEMU's base is 399193 whatever the DT says;
     # the kernel's uartclk is the DT's 3686400.
-    "16550-virt": trace("serial_update_parameters", r"baudrate=(\d+)",
-                        lambda n: 3686400 / (16 * round(399193 / n))),
+    "16550-virt": uart16550(lambda n: 3686400 / (16 * round(399193 / n))),
     # The driver writes div = DIV_ROUND_UP(uartclk, baud) - 1.
     "sifive": monitor(["xp /1wx 0x10011018"],
                       lambda div: 66666656 / (div + 1)),
@@ -80,6 +85,9 @@ MODELS = {
 def runs(*speeds):
     return ["run %s" % s for s in speeds]
 
+
+# The instant-pause build on a pty in the board, 80 bytes and "X" queued.
+CYCLE_CHECK = "/boardcheck cycle /ttyrate_fastpause 81 | sed 's/^/BOARD /'"
 
 # The SoC UARTs, each run from 9600.
 SOC_SPEEDS = runs(250000, 74880, 115200, 1500000, 3000000)
@@ -136,7 +144,7 @@ BOARDS = [
          setup=[],
          after=["/boardcheck speeds /ttyrate 250000 ' +74880x' -1 2147483648 "
                 "-99999999999 99999999999999999999 | sed 's/^/BOARD /'",
-                "/boardcheck cycle /ttyrate_fastpause 81 | sed 's/^/BOARD /'"]),
+                CYCLE_CHECK]),
 
     dict(name="virt", arch="arm64", kernel="arm64", dtb=None, edits=[],
          console="ttyS0",
@@ -180,8 +188,7 @@ BOARDS = [
          setup=["modules",
                 "appear /dev/ttyUSB0 /dev/ttyACM0 /dev/ttyGS0",
                 "stty -F /dev/ttyGS0 raw -echo",
-                "/board_farend --tty /dev/ttyGS0 3 >/tmp/acm-farend 2>&1 &",
-                "echo $! >/tmp/acm-farend.pid",
+                "far_end acm /dev/ttyGS0 3",
                 "mount -t configfs none /sys/kernel/config"] +
                ["gadget %s %d %d" % (chip, i + 1, len(CHIP_SPEEDS))
                 for i, chip in enumerate(CHIPS)],
@@ -204,7 +211,7 @@ BOARDS = [
          lines=[Line("pl011", "/dev/ttyAMA0", "pl011-48",
                      ["prepare", "FROM=9600"] + runs(250000, 115200, 74880, 3000000))],
          setup=[],
-         after=["/boardcheck cycle /ttyrate_fastpause 81 | sed 's/^/BOARD /'"]),
+         after=[CYCLE_CHECK]),
 
     dict(name="orangepi-pc", arch="armhf", kernel="armmp",
          dtb="sun8i-h3-orangepi-pc.dtb", console="ttyS0",

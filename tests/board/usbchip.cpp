@@ -19,15 +19,15 @@
 #include <fcntl.h>
 #include <linux/usb/functionfs.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "pty.h"
 
 namespace {
 
@@ -287,30 +287,6 @@ write_descriptors(int ep0, const Chip &chip)
 	return true;
 }
 
-// A pty whose far side stays open, in raw mode: the chip's line.
-int
-open_line(std::string &path)
-{
-	int master = posix_openpt(O_RDWR | O_NOCTTY);
-	if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-		perror("usbchip: pty");
-		return -1;
-	}
-	path = ptsname(master);
-	int slave = open(path.c_str(), O_RDWR | O_NOCTTY);
-	termios t{};
-	if (slave < 0 || tcgetattr(slave, &t) != 0) {
-		perror(path.c_str());
-		return -1;
-	}
-	cfmakeraw(&t);
-	if (tcsetattr(slave, TCSANOW, &t) != 0) {
-		perror(path.c_str());
-		return -1;
-	}
-	return master;
-}
-
 // Copies from one descriptor to the other for ever, in a process of its
 // own.  An endpoint fails while the host has the function disabled: it is
 // tried again.
@@ -456,15 +432,15 @@ main(int argc, char *argv[])
 		return 1;
 	int in = open((ffs + "/ep1").c_str(), O_RDWR);
 	int out = open((ffs + "/ep2").c_str(), O_RDWR);
-	std::string path;
-	int line = open_line(path);
-	if (in < 0 || out < 0 || line < 0) {
+	if (in < 0 || out < 0) {
 		perror("usbchip: endpoints");
 		return 1;
 	}
-	pump(out, line);
-	pump(line, in);
-	printf("%s\n", path.c_str());
+	// The chip's line, whose far side stays open in raw mode.
+	Pty line;
+	pump(out, line.master);
+	pump(line.master, in);
+	printf("%s\n", line.path.c_str());
 	fflush(stdout);
 	return serve(*chip, ep0, argv[4]);
 }
